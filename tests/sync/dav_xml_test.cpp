@@ -7,6 +7,10 @@
 #include "sync/error.h"
 #include "sync/sync_state.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <QFile>
 #include "support/temp_folder.h"
 
@@ -80,6 +84,19 @@ TEST(DavXml, RefusesWhatIsNotAMultistatus) {
   }
 }
 
+TEST(DavXml, RefusesACardLargerThanAMemoCanHold) {
+  const QByteArray card = "BEGIN:VCARD\r\nNOTE:" + QByteArray(carddav::kLongestCard, 'x') + "\r\nEND:VCARD\r\n";
+  try {
+    carddav::parseMultistatus(R"(<D:multistatus xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">)"
+                              "<D:response><D:href>/book/huge.vcf</D:href><D:propstat><D:prop><C:address-data>" +
+                              card + "</C:address-data></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>"
+                              "</D:response></D:multistatus>");
+    FAIL() << "a card of " << card.size() << " bytes was taken";
+  } catch (const carddav::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("the card /book/huge.vcf holds"), std::string::npos) << e.what();
+  }
+}
+
 TEST(DavXml, RequestBodiesAreReadBackByTheReader) {
   // The multiget names every href once, escaped as XML needs.
   const QByteArray body = carddav::multigetReport({"/a/1.vcf", "/a/b&c.vcf"});
@@ -113,6 +130,49 @@ TEST(SyncState, RoundTripsAwkwardKeysAndRefusesOtherVersions) {
     out.write(text);
     out.close();
     EXPECT_THROW(carddav::readState(file), carddav::Error) << text;
+  }
+}
+
+// The file is the user's alone and holds no password; a write that fails
+// (a file size limit here, as a full disk would) is an error and leaves the
+// old file as it was; a FIFO in its place is refused, not waited on.
+TEST(SyncState, PrivateWithoutSecretsKeptWholeOnAFailedWriteNeverAFifo) {
+  testsupport::TempFolder folder;
+  const auto file = folder / "ADDRESS.sync";
+  carddav::SyncState state;
+  state.server = "https://alice:hunter2@dav.example/u/book/";
+  carddav::writeState(file, state);
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  QFile written(QString::fromStdString(file.string()));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray before = written.readAll();
+  written.close();
+  EXPECT_FALSE(before.contains("hunter2"));
+  EXPECT_EQ(carddav::readState(file).server, "https://dav.example/u/book/");
+
+  for (int i = 0; i < 100; ++i) state.links["KEY " + std::to_string(i)] = {"uid", "/u/book/x.vcf", "\"e\"", "h", "m"};
+  rlimit old {};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 512;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  EXPECT_THROW(carddav::writeState(file, state), carddav::Error);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldSignal);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);  // no temporary file left
+
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  try {
+    carddav::readState(file);
+    FAIL() << "a FIFO was read";
+  } catch (const carddav::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
   }
 }
 
